@@ -1,0 +1,92 @@
+// A second real window for the tests: it records every key it receives, in the stand-in game's
+// key-log format, so that a test can tell whether a key went astray.
+//
+// key_recorder LOG X Y WIDTH HEIGHT [--above] [--popup] [--title TITLE]
+//   --above  asks the window manager to keep it above other windows
+//   --popup  an override-redirect window, shown over everything like a notification
+//   --title  its title instead of "Key recorder"
+#include "standin_log.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+standin_key key_of(KeySym symbol)
+{
+    switch (symbol) {
+    case XK_Control_L:
+    case XK_Control_R: return standin_key::control;
+    case XK_Left: return standin_key::left;
+    case XK_Right: return standin_key::right;
+    case XK_Up: return standin_key::up;
+    case XK_Down: return standin_key::down;
+    default: return standin_key::other;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 6) {
+        std::fprintf(stderr, "usage: key_recorder LOG X Y WIDTH HEIGHT [--above] [--popup] [--title T]\n");
+        return 2;
+    }
+    bool above = false, popup = false;
+    const char* title = "Key recorder";
+    for (int i = 6; i < argc; ++i) {
+        above = above || std::strcmp(argv[i], "--above") == 0;
+        popup = popup || std::strcmp(argv[i], "--popup") == 0;
+        if (std::strcmp(argv[i], "--title") == 0 && i + 1 < argc)
+            title = argv[++i];
+    }
+    std::FILE* log = std::fopen(argv[1], "w");
+    Display* display = XOpenDisplay(nullptr);
+    if (!log || !display)
+        return 1;
+    XSetWindowAttributes attributes{};
+    attributes.background_pixel = 0xC03080;  // a colour no map has
+    attributes.override_redirect = popup;
+    attributes.event_mask = KeyPressMask | KeyReleaseMask | ExposureMask;
+    const Window window = XCreateWindow(
+        display, DefaultRootWindow(display), std::atoi(argv[2]), std::atoi(argv[3]),
+        static_cast<unsigned>(std::atoi(argv[4])), static_cast<unsigned>(std::atoi(argv[5])), 0,
+        CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWOverrideRedirect | CWEventMask,
+        &attributes);
+    XStoreName(display, window, title);
+    // So that tests find it by its process even when its title is another window's.
+    const long pid = static_cast<long>(getpid());
+    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
+    // Where the window manager would place it elsewhere, the position asked for still holds.
+    XSizeHints hints{};
+    hints.flags = USPosition | PPosition;
+    hints.x = std::atoi(argv[2]);
+    hints.y = std::atoi(argv[3]);
+    XSetWMNormalHints(display, window, &hints);
+    if (above) {
+        const Atom state = XInternAtom(display, "_NET_WM_STATE", False);
+        const Atom keep_above = XInternAtom(display, "_NET_WM_STATE_ABOVE", False);
+        XChangeProperty(display, window, state, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&keep_above), 1);
+    }
+    XMapRaised(display, window);
+    XFlush(display);
+    while (true) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type != KeyPress && event.type != KeyRelease)
+            continue;
+        const KeySym symbol = XLookupKeysym(&event.xkey, 0);
+        log_key(log, standin_clock_ms(), key_of(symbol), event.type == KeyPress,
+                (event.xkey.state & ControlMask) != 0 || key_of(symbol) == standin_key::control);
+    }
+}
