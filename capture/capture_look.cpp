@@ -24,20 +24,23 @@ void take_snapshot(const capture_driver& driver, game_window window, client_snap
         stop_scan({status});
 }
 
-// The way the last tap of a stop that shows the game caught up goes: +1 right, -1 left; 0 for
-// any other stop.
-int marker_way(const walk_stop& stop)
+// The way the last tap of a stop that shows the game caught up goes, a tap each way at most;
+// none for any other stop.
+std::optional<tap_shift> marker_way(const walk_stop& stop)
 {
     if (!stop.shows_caught_up || stop.bursts.empty())
-        return 0;
-    return stop.bursts.back().first > 0 ? 1 : -1;
+        return std::nullopt;
+    const auto [dx, dy] = stop.bursts.back();
+    return tap_shift{(dx > 0) - (dx < 0), (dy > 0) - (dy < 0)};
 }
 
-// Whether the view moved `way` (right for +1, left for -1) from `earlier` to `later`.
-bool went_that_way(int way, const image& earlier, const image& later)
+// Whether the view moved `way` from `earlier` to `later`.
+bool went_that_way(const std::optional<tap_shift>& way, const image& earlier, const image& later)
 {
+    if (!way)
+        return false;
     const std::optional<tap_shift> moved = find_view_shift(earlier, later);
-    return moved && moved->dx * way > 0;
+    return moved && (moved->dx * way->dx > 0 || moved->dy * way->dy > 0);
 }
 
 // Where the view of `view` stands: against the screens it shares land with, and against the view
@@ -92,7 +95,7 @@ struct watched_view {
 
 // Takes the view again and notes how it changed; stops the scan when it keeps changing for
 // `settle_limit` past the time the game was given for its taps. True when it changed.
-bool take_again(scan& run, watched_view& seen, int way)
+bool take_again(scan& run, watched_view& seen, const std::optional<tap_shift>& way)
 {
     const capture_driver& driver = run.driver;
     snapshots& taken = run.taken;
@@ -112,7 +115,7 @@ bool take_again(scan& run, watched_view& seen, int way)
         seen.unchanged_before = seen.latest_at;
         seen.changed_at = later_at;
         seen.elsewhere_since.reset();
-        seen.moved_the_way = seen.moved_the_way || (way && went_that_way(way, seen.latest, later));
+        seen.moved_the_way = seen.moved_the_way || went_that_way(way, seen.latest, later);
         if (later_at - std::max(seen.changing_since, run.pace.done_by) >= settle_limit)
             stop_scan({game_status::view_unsettled});
     }
@@ -170,9 +173,9 @@ settled settled_view(scan& run, const waiting_stop& waiting, image earlier,
                      capture_clock::duration needed, capture_clock::time_point still_from,
                      const std::optional<expectation>& expected, const image* before)
 {
-    const int way = marker_way(waiting.stop);
+    const std::optional<tap_shift> way = marker_way(waiting.stop);
     watched_view seen{std::move(earlier), waiting.taken_at, still_from, waiting.taken_at};
-    seen.moved_the_way = way && before && went_that_way(way, *before, seen.latest);
+    seen.moved_the_way = before && went_that_way(way, *before, seen.latest);
     for (capture_clock::duration pause = settle_pause;;) {
         if (run.observer.idle)
             run.observer.idle();
@@ -210,9 +213,9 @@ image look_after(scan& run, int dx, int dy, const std::optional<expectation>& ex
     return look(run, {{{dx, dy}}, 0, 0, false, false, stop_kind::look}, expected, nullptr);
 }
 
-image caught_up_look(scan& run, const image& before, int dx)
+image caught_up_look(scan& run, const image& before, int dx, int dy)
 {
-    walk_stop stop{{{dx, 0}}, 0, 0, false, false, stop_kind::look};
+    walk_stop stop{{{dx, dy}}, 0, 0, false, false, stop_kind::look};
     stop.shows_caught_up = true;
     return look(run, stop, std::nullopt, &before);
 }
@@ -222,8 +225,10 @@ bool stands_at_limit(scan& run, const image& at, int dx, int dy)
     const game_status status = send_burst(run, dx, dy);
     if (status != game_status::ok)
         stop_scan({status, true});
+    take_snapshot(run.driver, run.window, run.taken.latest);
+    const image further = read_back(run.driver, run.taken.latest);
     const tap_shift back{-dx, -dy};
-    const image after = look_after(run, -dx, -dy, expectation{at, back});
-    const std::optional<tap_shift> moved = find_view_shift(at, after);
+    const std::optional<tap_shift> moved =
+        find_view_shift(at, caught_up_look(run, further, -dx, -dy));
     return moved && *moved == back;
 }

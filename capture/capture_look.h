@@ -25,10 +25,10 @@ settled settled_view(scan& run, const waiting_stop& waiting, image earlier,
 // Sends the view `dx`, `dy` taps on and returns its snapshot once it can be used.
 image look_after(scan& run, int dx, int dy,
                  const std::optional<expectation>& expected = std::nullopt);
-// Sends the view one tap the way `dx` says (against the way the taps before it went) and returns
-// its snapshot once it has moved so, from `before`: then the game has handled every key.
-image caught_up_look(scan& run, const image& before, int dx);
+// Sends the view one tap the way (`dx`, `dy`) says (against the way the taps before it went) and
+// returns its snapshot once it has moved so, from `before`: then the game has handled every key.
+image caught_up_look(scan& run, const image& before, int dx, int dy = 0);
 // Whether the view of `at` stands at a scroll limit in the direction (`dx`, `dy`): a tap further
-// leaves it there and a tap back moves it by one. Only a game that has handled both taps can
-// show that; a view that can still move on, or a game that does not answer, cannot.
+// leaves it there and a tap back moves it by one, which the game shows only once it has handled
+// both; a view that can still move on, or a game that does not answer, does not.
 bool stands_at_limit(scan& run, const image& at, int dx, int dy);
