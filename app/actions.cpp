@@ -48,18 +48,19 @@ void tell(const char* text)
         show_message(text);
 }
 
-// An image error in a window like the image library's own: the library's name for such an error
-// as the title, the message and a single "Abort" button; without the window, on the terminal.
+// An image error, with what to do about it, in the tool's own error box; without the window, on
+// standard error.
 void show_image_error(const std::optional<image_error>& error)
 {
     if (!error)
         return;
-    const char* title = image_error_title(error->what_failed);
-    log_for_tests(title, error->what());
+    const std::string text = std::string(error->what()) + "\n" +
+                             image_error_advice(error->what_failed);
+    log_for_tests("error", text);
     if (with_window)
-        show_error(title, error->what());
+        show_error(text.c_str());
     else
-        std::fprintf(stderr, "tilequilt: %s\n", error->what());
+        std::fprintf(stderr, "tilequilt: %s\n", text.c_str());
 }
 
 // The screen being taken: one line on a terminal, rewritten in place, and the window's
@@ -160,6 +161,8 @@ bool results_folder_ready()
 // player everything there is to tell. True when the map was written.
 bool capture_and_tell(std::optional<int> size_hint)
 {
+    if (with_window)
+        show_result("", "");
     show_title(capturing_title);
     if (!results_folder_ready()) {
         show_title(window_title);
@@ -207,7 +210,15 @@ bool capture_and_tell(std::optional<int> size_hint)
         show_title(size_unchecked_title);
     }
     show_image_error(result.error);
-    return result.game == game_status::ok && !result.error;
+    const bool written = result.game == game_status::ok && !result.error;
+    if (written) {
+        std::error_code failed;
+        const std::string folder = std::filesystem::current_path(failed).string();
+        print_line(map_written_line(folder));
+        if (with_window)
+            show_result(map_written_line(folder), folder);
+    }
+    return written;
 }
 
 }  // namespace
@@ -225,6 +236,7 @@ int capture_command(std::optional<int> size_index)
 
 void compress_action()
 {
+    show_result("", "");
     show_title(compressing_title);
     const slider_settings sliders = current_sliders();
     const int quality = quality_from_slider(sliders.quality);

@@ -13,7 +13,7 @@ namespace {
 const char usage[] =
     "usage: tilequilt [--in-pictures]\n"
     "       tilequilt --capture [--size N]\n"
-    "       tilequilt --help | --version\n"
+    "       tilequilt -h | --help | --version\n"
     "\n"
     "Makes one picture of the whole adventure map of a running \"Heroes of Might and Magic III\".\n"
     "Start it in the folder where the pictures should go, with the game's adventure map on\n"
@@ -25,12 +25,14 @@ const char usage[] =
     "                 none) instead of the current folder, as when started from the menu\n"
     "  --capture      capture once without the window, in the current folder, and end:\n"
     "                 exit status 0 when the map was written, 1 when the capture stopped\n"
-    "  --size N       with --capture: the map's size, 1 to 7; without it the size is found\n";
+    "  --size N       with --capture: the map's size, 1 to 7 (also --size=N); without it the\n"
+    "                 size is found\n";
 
-// A command line the tool does not take: said on standard error with the usage; exit status 2.
+// A command line the tool does not take: said on standard error, with where the usage is; exit
+// status 2.
 command_request wrong_line(const std::string& why)
 {
-    std::fprintf(stderr, "tilequilt: %s\n%s", why.c_str(), usage);
+    std::fprintf(stderr, "tilequilt: %s\nSee 'tilequilt --help' for what it takes.\n", why.c_str());
     command_request request;
     request.what = command_request::action::answered;
     request.exit_status = 2;
@@ -45,7 +47,7 @@ command_request read_command_line(int argc, char** argv)
     bool help = false, version = false, in_pictures = false;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
-        if (option == "--help") {
+        if (option == "--help" || option == "-h") {
             help = true;
         } else if (option == "--version") {
             version = true;
@@ -53,13 +55,17 @@ command_request read_command_line(int argc, char** argv)
             in_pictures = true;
         } else if (option == "--capture") {
             request.what = command_request::action::capture;
-        } else if (option == "--size" && i + 1 < argc && !request.size_index) {
-            const std::string value = argv[++i];
+        } else if (option == "--size" || option.rfind("--size=", 0) == 0) {
+            const std::string sizes = "the map's size, 1 to " + std::to_string(map_size_count);
+            if (request.size_index)
+                return wrong_line("--size is given twice");
+            if (option == "--size" && i + 1 == argc)
+                return wrong_line("--size needs a value: " + sizes);
+            const std::string value = option == "--size" ? argv[++i] : option.substr(7);
             if (value.size() == 1 && value[0] >= '1' && value[0] <= '0' + map_size_count)
                 request.size_index = value[0] - '1';
             else
-                return wrong_line("Size must be 1 to " + std::to_string(map_size_count) + ", not '" +
-                                  value + "'");
+                return wrong_line("--size takes " + sizes + ", not '" + value + "'");
         } else {
             return wrong_line("unknown option '" + option + "'");
         }

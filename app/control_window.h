@@ -3,6 +3,8 @@
 // which reach the window only through the calls below.
 #pragma once
 
+#include <string>
+
 // Builds and shows the window and runs its event loop until the window is closed; returns the
 // exit status (0).
 int run_control_window();
@@ -19,9 +21,12 @@ void show_message(const char* text);
 // A question with the buttons Yes and No; true for Yes.
 bool ask_question(const char* text);
 
-// A box titled `title` with `text` and a single "Abort" button: an image error, shown the way the
-// image library's own error window shows one.
-void show_error(const char* title, const char* text);
+// An error box titled like the window, with `text` and one button that closes it.
+void show_error(const char* text);
+
+// The line that says where the map went (`line`), with the button that opens `folder` in the
+// desktop's own file manager; both hidden again for an empty line.
+void show_result(const std::string& line, const std::string& folder);
 
 // The window's title, shown at once, while an action keeps the event loop waiting.
 void show_window_title(const char* title);

@@ -175,25 +175,31 @@ std::string progress_line(int screen, int screens, int seconds_left)
            std::to_string(seconds_left) + " s left";
 }
 
+std::string map_written_line(const std::string& folder)
+{
+    return "Map written: " + (std::filesystem::path(folder) / result_file_name).string();
+}
+
 std::string progress_title(int screen, int screens)
 {
     return std::string(window_title) + " - " + std::to_string(screen) + " of " +
            std::to_string(screens);
 }
 
-const char* image_error_title(image_failure what_failed)
+const char* image_error_advice(image_failure what_failed)
 {
     switch (what_failed) {
     case image_failure::file:
-        return "CImgIOException";
+        return "Free some space on the disk, close any program that has the file open, or start "
+               "the tool in another folder; then try again.";
     case image_failure::picture:
-        return "CImgArgumentException";
+        return "The tool cannot work with that picture: capture the map again to make a new one.";
     case image_failure::memory:
-        return "CImgInstanceException";
+        return "The computer ran out of memory: close other programs and try again.";
     case image_failure::other:
         break;
     }
-    return "CImgException";
+    return "Try again; if it happens again, start the tool from a terminal and keep what it says.";
 }
 
 const char* waiting_title(game_status status)

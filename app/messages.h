@@ -74,13 +74,16 @@ std::string pictures_question(const std::string& folder_unfit, const std::string
 // On the terminal instead: how to start the tool to use the Pictures folder.
 std::string pictures_hint(const std::string& pictures);
 
+// After a capture that worked: where the map went, on standard output and in the window.
+std::string map_written_line(const std::string& folder);
+
 // The progress line on a terminal, and the window's title, while a capture runs.
 std::string progress_line(int screen, int screens, int seconds_left);
 std::string progress_title(int screen, int screens);
 
-// The title of the window that shows an image error: the name the image library gives such an
-// error, as its own error window shows it.
-const char* image_error_title(image_failure what_failed);
+// What the player can do about an image error of the kind `what_failed`, after its message (which
+// names the file).
+const char* image_error_advice(image_failure what_failed);
 
 // The tool window's title while the capture waits for the player; the plain title for ok.
 const char* waiting_title(game_status status);

@@ -28,4 +28,7 @@ inline constexpr slider_range quality_range{20, 75, 5, 50};
 inline constexpr control_place zoom_place{50, 125, 330, 25, "Zoom"};
 inline constexpr slider_range zoom_range{0.05, 1, 0.05, 0.5};
 inline constexpr control_place compress_place{150, 160, 100, 25, "compress"};
+// After a capture that worked: where the map went, and a button that opens its folder.
+inline constexpr control_place result_place{10, 192, 380, 22, ""};
+inline constexpr control_place open_folder_place{140, 216, 120, 25, "open folder"};
 inline constexpr control_place credit_place{200, 250, 150, 25, "Tilequilt map stitcher"};

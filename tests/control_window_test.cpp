@@ -1,6 +1,7 @@
 // The control window as built in process on a private display: what it offers the player, and
 // how the actions read the sliders.
 #include "actions.h"
+#include "control_window.h"
 #include "fltk_window.h"
 #include "messages.h"
 #include "window_layout.h"
@@ -41,6 +42,11 @@ bool overlap(const Fl_Widget* a, const Fl_Widget* b)
            b->y() < a->y() + a->h();
 }
 
+std::string name_of(const Fl_Widget* widget)
+{
+    return widget->label() ? widget->label() : "a control without a label";
+}
+
 }  // namespace
 
 // What the player is offered, whatever the layout's numbers: the three sliders with their
@@ -54,7 +60,7 @@ TEST(ControlWindow, OffersTheSettingsAndButtonsReadablyWithoutOverlap)
     window->show();
     Fl::check();
     EXPECT_STREQ(window->label(), "Tilequilt");
-    ASSERT_EQ(window->children(), 6);
+    ASSERT_EQ(window->children(), 8);
 
     expect_slider(size_slider, "Size", 1, 7, 1, 2);
     expect_slider(quality_slider, "Quality", 20, 75, 5, 50);
@@ -69,10 +75,10 @@ TEST(ControlWindow, OffersTheSettingsAndButtonsReadablyWithoutOverlap)
         EXPECT_TRUE(widget->x() >= 0 && widget->y() >= 0 &&
                     widget->x() + widget->w() <= window->w() &&
                     widget->y() + widget->h() <= window->h())
-            << widget->label() << " lies outside the window";
+            << name_of(widget) << " lies outside the window";
         for (int k = i + 1; k < window->children(); ++k)
             EXPECT_FALSE(overlap(widget, window->child(k)))
-                << widget->label() << " and " << window->child(k)->label();
+                << name_of(widget) << " and " << name_of(window->child(k));
     }
     // The sliders' labels, drawn left of them, fit whole into the window; the credit is one line
     // that fits its box.
@@ -88,6 +94,19 @@ TEST(ControlWindow, OffersTheSettingsAndButtonsReadablyWithoutOverlap)
     credit_box->measure_label(text_w, text_h);
     EXPECT_LE(text_w, credit_box->w());
     EXPECT_LE(text_h, credit_box->h());
+    // After a capture that worked, where the map went, in a line that fits its box, and the
+    // button to its folder; both gone at the next press.
+    EXPECT_FALSE(open_folder_button->visible());
+    const std::string line = "Map written: /home/player-name/Pictures/result.jpg";
+    show_result(line, "/home/player-name/Pictures");
+    EXPECT_EQ(result_box->label(), line);
+    EXPECT_TRUE(open_folder_button->visible());
+    EXPECT_STREQ(open_folder_button->label(), "open folder");
+    text_w = 0;
+    result_box->measure_label(text_w, text_h);
+    EXPECT_LE(text_w, result_box->w());
+    show_result("", "");
+    EXPECT_FALSE(open_folder_button->visible());
     window->hide();
 }
 
@@ -114,22 +133,39 @@ TEST(ControlWindow, SlidersGiveTheValuesTheActionsUse)
     EXPECT_EQ(size_index_from_slider(3.0), 2);
 }
 
-// Both programs answer --help and --version without a display, and refuse anything else.
+// Both programs answer --help and --version without a display, and refuse anything else; the
+// tool's mistakes are named on standard error, with where its usage is, not the usage itself.
 TEST(CommandLine, HelpAndVersionNeedNoDisplayAndUnknownOptionsAreRefused)
 {
-    const auto run = [](const std::string& command, std::string& output) {
-        const std::string file = make_temporary_folder("command-line") + "/output";
-        const int status = std::system(("env -u DISPLAY " + command + " >" + file + " 2>&1").c_str());
-        output = read_text_file(file);
+    const std::string folder = make_temporary_folder("command-line");
+    std::string out, err;
+    const auto run = [&](const std::string& command) {
+        const int status = std::system(("env -u DISPLAY " + command + " >" + folder + "/out 2>" +
+                                        folder + "/err").c_str());
+        out = read_text_file(folder + "/out");
+        err = read_text_file(folder + "/err");
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     };
     for (const std::string program : {TILEQUILT_PROGRAM, STANDIN_PROGRAM}) {
-        std::string said;
-        EXPECT_EQ(run(program + " --help", said), 0) << program;
-        EXPECT_NE(said.find("usage: tilequilt"), std::string::npos) << said;
-        EXPECT_EQ(run(program + " --version", said), 0) << program;
-        EXPECT_NE(said.find(" 1."), std::string::npos) << said;
-        EXPECT_EQ(run(program + " --bogus", said), 2) << program;
-        EXPECT_NE(said.find("usage: tilequilt"), std::string::npos) << said;
+        EXPECT_EQ(run(program + " --help"), 0) << program;
+        EXPECT_NE(out.find("usage: tilequilt"), std::string::npos) << out;
+        EXPECT_EQ(run(program + " --version"), 0) << program;
+        EXPECT_NE(out.find(" 1."), std::string::npos) << out;
+        EXPECT_EQ(run(program + " --bogus"), 2) << program;
+        EXPECT_EQ(out, "") << program;
+        EXPECT_NE(err.find("--bogus"), std::string::npos) << err;
+    }
+    const std::string tool = TILEQUILT_PROGRAM;
+    EXPECT_EQ(run(tool + " -h"), 0);
+    EXPECT_EQ(out.rfind("usage: tilequilt", 0), 0u) << out;
+    const std::pair<std::string, std::string> wrong[] = {
+        {" --bogus", "tilequilt: unknown option '--bogus'\n"},
+        {" --capture --size", "tilequilt: --size needs a value: the map's size, 1 to 7\n"},
+        {" --capture --size=8", "tilequilt: --size takes the map's size, 1 to 7, not '8'\n"},
+        {" --capture --size 2 --size=3", "tilequilt: --size is given twice\n"},
+        {" --size=2", "tilequilt: --size goes with --capture\n"}};
+    for (const auto& [arguments, said] : wrong) {
+        EXPECT_EQ(run(tool + arguments), 2) << arguments;
+        EXPECT_EQ(err, said + "See 'tilequilt --help' for what it takes.\n") << arguments;
     }
 }

@@ -138,8 +138,8 @@ TEST_F(window_program, BrokenResultShowsTheErrorDialogAndTheToolCarriesOn)
     start();
     EXPECT_TRUE(press_button(tool.window, compress_x, compress_y));
     const std::string said = wait_for_messages(tool, 1, std::chrono::seconds(60));
-    EXPECT_EQ(said.rfind("CImgIOException: ", 0), 0u) << said;
-    EXPECT_TRUE(dismiss_dialog(tool, "^CImgIOException$"));
+    EXPECT_EQ(said.rfind("error: ", 0), 0u) << said;
+    EXPECT_TRUE(dismiss_dialog(tool, "^Tilequilt$"));
     EXPECT_TRUE(process_running(tool.process));
     EXPECT_FALSE(file_exists(folder + "/compress-result.jpg"));
 
@@ -159,8 +159,8 @@ TEST_F(window_program, ReadOnlyWorkingFolderShowsTheErrorDialog)
     start(as_unprivileged_user());
     EXPECT_TRUE(press_button(tool.window, compress_x, compress_y));
     const std::string said = wait_for_messages(tool, 1, std::chrono::seconds(60));
-    EXPECT_EQ(said.rfind("CImgIOException: ", 0), 0u) << said;
-    EXPECT_TRUE(dismiss_dialog(tool, "^CImgIOException$"));
+    EXPECT_EQ(said.rfind("error: ", 0), 0u) << said;
+    EXPECT_TRUE(dismiss_dialog(tool, "^Tilequilt$"));
     EXPECT_TRUE(process_running(tool.process));
     EXPECT_EQ(folder_files(folder), (std::vector<std::string>{"result-grid.jpg", "result.jpg"}));
 }
@@ -192,9 +192,9 @@ TEST_F(window_program, FifoNamedLikeTheResultIsRefusedWithoutHanging)
     start();
     EXPECT_TRUE(press_button(tool.window, compress_x, compress_y));
     const std::string said = wait_for_messages(tool, 1, std::chrono::seconds(60));
-    EXPECT_EQ(said.rfind("CImgIOException: ", 0), 0u) << said;
+    EXPECT_EQ(said.rfind("error: ", 0), 0u) << said;
     EXPECT_NE(said.find("not a regular file"), std::string::npos) << said;
-    EXPECT_TRUE(dismiss_dialog(tool, "^CImgIOException$"));
+    EXPECT_TRUE(dismiss_dialog(tool, "^Tilequilt$"));
     EXPECT_TRUE(process_running(tool.process));
 }
 
@@ -218,8 +218,8 @@ TEST_F(window_program, FullDiskDuringCompressShowsTheErrorAndLosesNothing)
     ASSERT_FALSE(tool.window.empty());
     EXPECT_TRUE(press_button(tool.window, compress_x, compress_y));
     const std::string said = wait_for_messages(tool, 1, std::chrono::seconds(60));
-    EXPECT_EQ(said.rfind("CImgIOException: ", 0), 0u) << said;
-    EXPECT_TRUE(dismiss_dialog(tool, "^CImgIOException$"));
+    EXPECT_EQ(said.rfind("error: ", 0), 0u) << said;
+    EXPECT_TRUE(dismiss_dialog(tool, "^Tilequilt$"));
     EXPECT_TRUE(process_running(tool.process));
     EXPECT_TRUE(read_text_file(disk.folder + "/compress-result.jpg") == earlier_copy);
     for (const auto& entry : fs::directory_iterator(disk.folder))

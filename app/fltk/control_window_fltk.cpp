@@ -13,7 +13,12 @@
 #include <FL/Fl_Window.H>
 #include <FL/fl_ask.H>
 
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 Fl_Window* control_window = nullptr;
 Fl_Hor_Value_Slider* size_slider = nullptr;
@@ -22,6 +27,8 @@ Fl_Hor_Value_Slider* zoom_slider = nullptr;
 Fl_Button* capture_button = nullptr;
 Fl_Button* compress_button = nullptr;
 Fl_Box* credit_box = nullptr;
+Fl_Box* result_box = nullptr;
+Fl_Button* open_folder_button = nullptr;
 
 namespace {
 
@@ -51,6 +58,21 @@ Fl_Button* make_button(const control_place& place, void (*action)())
 namespace {
 
 bool controls_active = true;
+std::string result_folder;
+
+// Opens the folder of the map in the desktop's file manager, through the desktop's own opener;
+// said when there is none.
+void open_result_folder(Fl_Widget*, void*)
+{
+    while (waitpid(-1, nullptr, WNOHANG) > 0) {
+    }
+    char opener[] = "xdg-open";
+    char* argv[] = {opener, result_folder.data(), nullptr};
+    pid_t child = 0;
+    if (posix_spawnp(&child, opener, nullptr, nullptr, argv, environ) != 0)
+        show_message(("No program to open folders was found (xdg-open): the map is in '" +
+                      result_folder + "'.").c_str());
+}
 
 void close_unless_busy(Fl_Widget* window, void*)
 {
@@ -72,6 +94,14 @@ Fl_Window* build_control_window()
     credit_box = new Fl_Box(credit_place.x, credit_place.y, credit_place.w, credit_place.h,
                             credit_place.label);
     credit_box->box(FL_FLAT_BOX);
+    result_box = new Fl_Box(result_place.x, result_place.y, result_place.w, result_place.h);
+    result_box->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT | FL_ALIGN_CLIP);
+    result_box->labelsize(12);
+    open_folder_button = new Fl_Button(open_folder_place.x, open_folder_place.y,
+                                       open_folder_place.w, open_folder_place.h,
+                                       open_folder_place.label);
+    open_folder_button->callback(open_result_folder);
+    open_folder_button->hide();
     control_window->end();
     control_window->callback(close_unless_busy);
     return control_window;
@@ -94,16 +124,25 @@ void show_message(const char* text)
     fl_message("%s", text);
 }
 
-void show_error(const char* title, const char* text)
+void show_error(const char* text)
 {
-    fl_message_title(title);
-    fl_choice("%s", "Abort", nullptr, nullptr, text);
+    fl_message_title(window_title);
+    fl_alert("%s", text);
 }
 
 bool ask_question(const char* text)
 {
     fl_message_title(window_title);
     return fl_choice("%s", "No", "Yes", nullptr, text) == 1;
+}
+
+void show_result(const std::string& line, const std::string& folder)
+{
+    result_folder = folder;
+    result_box->copy_label(line.c_str());
+    line.empty() ? open_folder_button->hide() : open_folder_button->show();
+    control_window->redraw();
+    Fl::flush();
 }
 
 void show_window_title(const char* title)

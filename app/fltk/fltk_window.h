@@ -16,6 +16,8 @@ extern Fl_Hor_Value_Slider* zoom_slider;
 extern Fl_Button* capture_button;
 extern Fl_Button* compress_button;
 extern Fl_Box* credit_box;
+extern Fl_Box* result_box;
+extern Fl_Button* open_folder_button;
 
 // Creates the window and its widgets, the buttons wired to the actions.
 Fl_Window* build_control_window();

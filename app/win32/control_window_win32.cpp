@@ -19,11 +19,14 @@
 #include <iterator>
 #include <cstdio>
 #include <io.h>
+#include <shellapi.h>
+#include <string>
 
 namespace {
 
 constexpr int capture_id = 101;
 constexpr int compress_id = 102;
+constexpr int open_folder_id = 103;
 // Where a slider's value is shown, inside the left end of its place, as FLTK's value slider does.
 constexpr int value_width = 40;
 
@@ -65,9 +68,11 @@ struct control_window_state {
     placed_control controls[16] = {};
     int control_count = 0;
     bool controls_active = true;
+    HWND result_text = nullptr;  // where the map went, after a capture that worked
+    HWND open_folder = nullptr;
+    std::string result_folder;
     slider sliders[3] = {{size_place, size_range}, {quality_place, quality_range},
                          {zoom_place, zoom_range}};
-    HHOOK box_hook = nullptr;
     // The console's mode as the player had it, while a capture has QuickEdit off.
     DWORD console_mode = 0;
     std::atomic<bool> console_mode_changed{false};
@@ -217,6 +222,14 @@ void make_controls()
     make_slider(shown.sliders[1]);
     make_slider(shown.sliders[2]);
     make_button(compress_place, compress_id);
+    shown.result_text = make_control(WC_STATICA, "", SS_LEFT | SS_CENTERIMAGE | SS_PATHELLIPSIS,
+                                     result_place.x, result_place.y, result_place.w,
+                                     result_place.h);
+    shown.open_folder = make_control(WC_BUTTONA, open_folder_place.label,
+                                     WS_TABSTOP | BS_PUSHBUTTON, open_folder_place.x,
+                                     open_folder_place.y, open_folder_place.w,
+                                     open_folder_place.h, open_folder_id);
+    ShowWindow(shown.open_folder, SW_HIDE);
     make_control(WC_STATICA, credit_place.label, SS_LEFT | SS_CENTERIMAGE, credit_place.x,
                  credit_place.y, credit_place.w, credit_place.h);
 }
@@ -234,6 +247,9 @@ LRESULT CALLBACK window_procedure(HWND hwnd, UINT message, WPARAM w, LPARAM l)
             capture_action();
         else if (LOWORD(w) == compress_id)
             compress_action();
+        else if (LOWORD(w) == open_folder_id)
+            ShellExecuteA(hwnd, "open", shown.result_folder.c_str(), nullptr, nullptr,
+                          SW_SHOWNORMAL);
         else if (LOWORD(w) == IDCANCEL && shown.controls_active)  // Escape, through the dialog manager
             DestroyWindow(hwnd);
         return 0;
@@ -250,19 +266,6 @@ LRESULT CALLBACK window_procedure(HWND hwnd, UINT message, WPARAM w, LPARAM l)
     default:
         return DefWindowProcA(hwnd, message, w, l);
     }
-}
-
-// The message box's one button reads "Abort": renamed as the box comes up.
-
-LRESULT CALLBACK rename_box_button(int code, WPARAM w, LPARAM l)
-{
-    if (code == HCBT_ACTIVATE) {
-        SetDlgItemTextA(reinterpret_cast<HWND>(w), IDOK, "Abort");
-        UnhookWindowsHookEx(shown.box_hook);
-        shown.box_hook = nullptr;
-        return 0;
-    }
-    return CallNextHookEx(shown.box_hook, code, w, l);
 }
 
 // One message of the window's queue, through the dialog manager as the event loop takes it.
@@ -327,10 +330,16 @@ bool ask_question(const char* text)
     return MessageBoxA(shown.window, text, window_title, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
-void show_error(const char* title, const char* text)
+void show_result(const std::string& line, const std::string& folder)
 {
-    shown.box_hook = SetWindowsHookExA(WH_CBT, rename_box_button, nullptr, GetCurrentThreadId());
-    MessageBoxA(shown.window, text, title, MB_OK | MB_ICONERROR);
+    shown.result_folder = folder;
+    SetWindowTextA(shown.result_text, line.c_str());
+    ShowWindow(shown.open_folder, line.empty() ? SW_HIDE : SW_SHOWNA);
+}
+
+void show_error(const char* text)
+{
+    MessageBoxA(shown.window, text, window_title, MB_OK | MB_ICONERROR);
 }
 
 void show_window_title(const char* title)
