@@ -105,7 +105,9 @@ bool write_standin_state(const std::string& file_name, const standin_state& stat
 {
     const std::string text = "view " + std::to_string(state.view_x) + " " +
                              std::to_string(state.view_y) + "\ntaps " +
-                             std::to_string(state.taps) + "\n";
+                             std::to_string(state.taps) + "\ndrawn " +
+                             std::to_string(state.drawn_x) + " " +
+                             std::to_string(state.drawn_y) + "\n";
     return replace_file(file_name, {{text.data(), text.size()}});
 }
 
@@ -113,10 +115,11 @@ standin_state read_standin_state(const std::string& file_name)
 {
     standin_state state;
     std::istringstream in(text_of(file_name));
-    std::string view, taps;
+    std::string view, taps, drawn;
     standin_state read;
-    if (in >> view >> read.view_x >> read.view_y >> taps >> read.taps && view == "view" &&
-        taps == "taps")
+    if (in >> view >> read.view_x >> read.view_y >> taps >> read.taps >> drawn >> read.drawn_x >>
+            read.drawn_y &&
+        view == "view" && taps == "taps" && drawn == "drawn")
         state = read;
     return state;
 }

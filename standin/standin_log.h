@@ -40,10 +40,13 @@ struct logged_burst {
 std::vector<logged_burst> bursts_of(const std::vector<logged_key>& keys);
 std::vector<logged_burst> read_bursts(const std::string& file_name);
 
-// The state file: "view X Y" and "taps N", replaced whole at every change.
+// The state file: "view X Y", "taps N" and "drawn X Y", replaced whole at every change.
 struct standin_state {
     int view_x = -1, view_y = -1;  // in taps from the top-left scroll limit
     int taps = -1;                 // Ctrl+arrow presses so far
+    // The view whose picture last reached the window, once the window system has it: a snapshot
+    // taken after this says so shows it. -1 before the first picture.
+    int drawn_x = -1, drawn_y = -1;
 };
 bool write_standin_state(const std::string& file_name, const standin_state& state);
 standin_state read_standin_state(const std::string& file_name);

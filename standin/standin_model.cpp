@@ -93,5 +93,15 @@ bool standin_should_close(const standin_game& game)
 void save_standin_state(const standin_game& game)
 {
     if (!game.state_file.empty())
-        write_standin_state(game.state_file, {game.view_x, game.view_y, game.taps});
+        write_standin_state(game.state_file,
+                            {game.view_x, game.view_y, game.taps, game.drawn_x, game.drawn_y});
+}
+
+void note_standin_drawn(standin_game& game, int x, int y)
+{
+    if (game.drawn_x == x && game.drawn_y == y)
+        return;
+    game.drawn_x = x;
+    game.drawn_y = y;
+    save_standin_state(game);
 }

@@ -49,6 +49,8 @@ struct standin_game {
     int animated_percent = 0;  // share of the tiles that animate; 0: none
     int frame = 0;    // the animation's frame, counting up
     int taps = 0;
+    int drawn_x = -1;  // the view whose picture last reached the window; -1 before the first
+    int drawn_y = -1;
     standin_faults faults;
     std::FILE* key_log = nullptr;
     std::string state_file;
@@ -73,3 +75,6 @@ bool standin_should_close(const standin_game& game);
 
 // Writes the current view to the state file, if one was asked for.
 void save_standin_state(const standin_game& game);
+// Notes that the picture of view (`x`, `y`) has reached the window, in the state file when it is
+// news.
+void note_standin_drawn(standin_game& game, int x, int y);

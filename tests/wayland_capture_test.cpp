@@ -300,10 +300,12 @@ TEST_F(wayland_capture, WestonClickIntoTheGameNeverTurnsTheArrowsPlain)
     // When weston gives the game the keyboard it may set XWayland's modifiers afresh, after the
     // tool pressed Ctrl. Three small captures in a row, each started and then handed the game by
     // the player's click: each map is exact, or the capture stopped with a message and wrote
-    // nothing; no arrow ever reaches the game without Ctrl (checked when the game stops). Each
-    // round starts both programs afresh: weston keeps the game, once clicked, above the tool.
+    // nothing, and at least one is a map; no arrow ever reaches the game without Ctrl (checked
+    // when the game stops). Each round starts both programs afresh: weston keeps the game, once
+    // clicked, above the tool.
     desktop = start_weston();
     ASSERT_EQ(desktop.failure, "");
+    int captured = 0;
     for (int round = 0; round < 3; ++round) {
         if (round > 0) {
             stop_process(tool.process);
@@ -334,6 +336,9 @@ TEST_F(wayland_capture, WestonClickIntoTheGameNeverTurnsTheArrowsPlain)
         } else {
             EXPECT_EQ(wrong_result_files(folder, image_of(generate_map(1152, seed))), "")
                 << "round " << round;
+            ++captured;
         }
     }
+    // Three stops would prove only the stop: a click into the game must also lead to a map.
+    EXPECT_GT(captured, 0) << "no round captured the map";
 }

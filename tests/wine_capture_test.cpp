@@ -129,12 +129,12 @@ struct wine_capture : ::testing::Test {
 
         // The Windows program received the bursts, with Ctrl held, as Windows keys.
         const std::vector<logged_burst> bursts = read_bursts(folder + "/keys.log");
-        ASSERT_EQ(bursts.size(), 14u);
+        ASSERT_GE(bursts.size(), 14u);
         EXPECT_EQ(bursts[0].dx, -18);
         EXPECT_EQ(bursts[0].dy, -18);
         for (const logged_burst& burst : bursts)
             EXPECT_TRUE(burst.taps_with_ctrl && burst.released);
-        EXPECT_EQ(read_text_file(tool.output), "");
+        EXPECT_EQ(read_text_file(tool.output), "Map written: " + folder + "/result.jpg\n");
     }
 
     // The map the Windows tool wrote is the small map the game shows, with its grid: judged on

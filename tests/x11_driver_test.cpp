@@ -18,7 +18,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <future>
 #include <iterator>
 
 namespace {
@@ -52,6 +51,13 @@ struct x11_driver : ::testing::Test {
     bool view_becomes(int x, int y)
     {
         return wait_until([&] { return standin_view(game) == view_position{x, y}; },
+                          std::chrono::seconds(60));
+    }
+
+    // Until the stand-in says its window shows view (`x`, `y`): a snapshot then holds it.
+    bool drawn(int x, int y)
+    {
+        return wait_until([&] { return standin_drawn(game) == view_position{x, y}; },
                           std::chrono::seconds(60));
     }
 };
@@ -155,6 +161,7 @@ TEST_F(x11_driver, SnapshotHoldsTheViewPixelForPixel)
     start_game({"--size", "2", "--seed", "5", "--view", "20,4"});
     const game_window window = found();
     ASSERT_EQ(scroll_map_view(window, 2, 3), game_status::ok);
+    ASSERT_TRUE(drawn(22, 7));
     ASSERT_EQ(snapshot_client_area(window), game_status::ok);
 
     const std::string bytes = read_text_file(snapshot_file_name);
@@ -188,6 +195,7 @@ TEST_F(x11_driver, SecondSnapshotReplacesTheFirst)
     ASSERT_EQ(snapshot_client_area(window), game_status::ok);
     const std::string first = read_text_file(snapshot_file_name);
     ASSERT_EQ(scroll_map_view(window, 4, 4), game_status::ok);
+    ASSERT_TRUE(drawn(4, 4));
     ASSERT_EQ(snapshot_client_area(window), game_status::ok);
     const std::string second = read_text_file(snapshot_file_name);
     EXPECT_EQ(second.size(), first.size());
@@ -220,10 +228,12 @@ TEST_F(x11_driver, UnwritableSnapshotFileIsAFailedSnapshot)
 
 TEST_F(x11_driver, LateRedrawIsSeenInTheSnapshot)
 {
-    // A game slower than the pause after a burst shows the previous view in the picture.
-    start_game({"--size", "1", "--view", "3,3", "--redraw-delay", "400"});
+    // A game slower than the pause after a burst shows the previous view in the picture: here
+    // its view has moved, and is drawn 3 s later, which no loaded machine takes to snapshot.
+    start_game({"--size", "1", "--view", "3,3", "--redraw-delay", "3000"});
     const game_window window = found();
     ASSERT_EQ(scroll_map_view(window, 2, 0), game_status::ok);
+    ASSERT_TRUE(view_becomes(5, 3));
     ASSERT_EQ(snapshot_client_area(window), game_status::ok);
     EXPECT_TRUE(load_image(snapshot_file_name) == expected_client(1, 3, 3, 3));
     EXPECT_TRUE(wait_until([&] {
@@ -236,13 +246,11 @@ TEST_F(x11_driver, KeyboardTakenMidBurstStopsItWithCtrlReleased)
 {
     start_game({"--size", "2", "--view", "0,0"});
     const game_window window = found();
-    key_recorder other = start_key_recorder(folder + "/other.log", 900, 600, 300, 200);
+    // At the game's third tap, another window takes the keyboard.
+    key_recorder other = start_key_recorder(folder + "/other.log", 900, 600, 300, 200,
+                                            {"--at-tap", game.window, "3", "--focus"});
     ASSERT_FALSE(other.window.empty());
-    auto burst = std::async(std::launch::async, [&] { return scroll_map_view(window, 30, 0); });
-    // Once the game has taken a few taps, another window takes the keyboard.
-    ASSERT_TRUE(wait_until([&] { return standin_view(game).x >= 3; }, std::chrono::seconds(60)));
-    run_output("xdotool windowfocus " + other.window);
-    EXPECT_EQ(burst.get(), game_status::focus_lost);
+    EXPECT_EQ(scroll_map_view(window, 30, 0), game_status::focus_lost);
 
     int arrows = 0;
     for (const logged_key& key : read_key_log(other.key_log))
@@ -266,13 +274,14 @@ TEST_F(x11_driver, CtrlLetGoMidBurstStopsItBeforeAnArrowWithoutCtrl)
             count += key.pressed && key.key != standin_key::control && key.ctrl == with_ctrl;
         return count;
     };
-    auto burst = std::async(std::launch::async, [&] { return scroll_map_view(window, 40, 0); });
-    ASSERT_TRUE(wait_until([&] { return arrows(true) >= 3; }, std::chrono::seconds(60)));
-    run_output("xdotool keyup Control_L");
-    EXPECT_EQ(burst.get(), game_status::control_dropped);
+    key_recorder releaser = start_key_recorder(folder + "/releaser.log", 900, 600, 100, 100,
+                                               {"--at-tap", target.window, "3", "--let-go-ctrl"});
+    ASSERT_FALSE(releaser.window.empty());
+    EXPECT_EQ(scroll_map_view(window, 40, 0), game_status::control_dropped);
     EXPECT_LE(arrows(false), 1) << "at most the tap in flight";
     EXPECT_LT(arrows(true), 40);
     EXPECT_FALSE(control_held_in_server());
+    stop_process(releaser.process);
     stop_process(target.process);
 }
 

@@ -124,6 +124,15 @@ public:
         fl_draw_image(client.pixels.data(), 0, 0, client.width, client.height, 3);
     }
 
+    // The picture is copied to the window here; once the X server has done so, the state file
+    // says which view it shows.
+    void flush() override
+    {
+        Fl_Double_Window::flush();
+        XSync(fl_display, False);
+        note_standin_drawn(state.game, state.shown_x, state.shown_y);
+    }
+
     int handle(int event) override
     {
         switch (event) {

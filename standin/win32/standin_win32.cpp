@@ -67,6 +67,8 @@ void paint(HWND window)
     SetDIBitsToDevice(dc, 0, 0, client.width, client.height, 0, 0, 0, client.height,
                       state.frame.data(), &info, DIB_RGB_COLORS);
     EndPaint(window, &ps);
+    GdiFlush();
+    note_standin_drawn(state.game, state.shown_x, state.shown_y);
 }
 
 void show_view(HWND window, int x, int y)

@@ -2,20 +2,22 @@
 // key-log format, so that a test can tell whether a key went astray.
 //
 // key_recorder LOG X Y WIDTH HEIGHT [--above] [--popup] [--title TITLE]
-//              [--at-tap GAME N --show|--focus|--activate]
+//              [--at-tap GAME N --show|--focus|--activate|--let-go-ctrl]
 //   --above   asks the window manager to keep it above other windows
 //   --popup   an override-redirect window, shown over everything like a notification
 //   --title   its title instead of "Key recorder"
 //   --at-tap  acts when the window GAME receives its Nth arrow key, in the middle of a burst,
 //             on the key event itself (no test could time it as well from outside):
 //             --show shows the window only then; --focus takes the keyboard; --activate asks the
-//             window manager to make it the active window
+//             window manager to make it the active window; --let-go-ctrl lets go of the Ctrl key
+//             as a desktop that sets the keyboard's modifiers afresh does
 // It prints "window ID" once its window is shown (with --show: once it is made).
 #include "standin_log.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 #include <cstdio>
@@ -42,7 +44,7 @@ standin_key key_of(KeySym symbol)
 struct tap_action {
     Window game = 0;
     int tap = 0;
-    std::string what;  // "--show", "--focus" or "--activate"
+    std::string what;  // "--show", "--focus", "--activate" or "--let-go-ctrl"
 };
 
 void act(Display* display, Window window, const std::string& what)
@@ -51,6 +53,8 @@ void act(Display* display, Window window, const std::string& what)
         XMapRaised(display, window);
     } else if (what == "--focus") {
         XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    } else if (what == "--let-go-ctrl") {
+        XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_Control_L), False, CurrentTime);
     } else {
         XEvent event{};
         event.xclient.type = ClientMessage;

@@ -47,6 +47,12 @@ view_position standin_view(const standin_session& session)
     return {state.view_x, state.view_y};
 }
 
+view_position standin_drawn(const standin_session& session)
+{
+    const standin_state state = read_standin_state(session.state);
+    return {state.drawn_x, state.drawn_y};
+}
+
 key_recorder start_key_recorder(const std::string& key_log, int x, int y, int width, int height,
                                 const std::vector<std::string>& options)
 {

@@ -26,6 +26,9 @@ struct view_position {
     bool operator==(const view_position& other) const { return x == other.x && y == other.y; }
 };
 view_position standin_view(const standin_session& session);
+// The view whose picture the stand-in's window last showed, as it says once the window system
+// has it, or (-1, -1).
+view_position standin_drawn(const standin_session& session);
 
 // Ends the stand-in, and fails the test that drove it when any arrow key reached it without Ctrl
 // in the key's own modifiers: in the game such a key is another command (it moves the hero).

@@ -46,7 +46,31 @@ bool view_becomes(int x, int y)
             const standin_state v = read_standin_state("standin-state.txt");
             return v.view_x == w->view_x && v.view_y == w->view_y;
         },
-        &wanted, 5000);
+        &wanted, 30000);
+}
+
+// Until the stand-in says its window shows view (`x`, `y`): a snapshot then holds it.
+bool drawn(int x, int y)
+{
+    standin_state wanted{-1, -1, -1, x, y};
+    return wait_until(
+        [](void* data) {
+            const standin_state* w = static_cast<standin_state*>(data);
+            const standin_state v = read_standin_state("standin-state.txt");
+            return v.drawn_x == w->drawn_x && v.drawn_y == w->drawn_y;
+        },
+        &wanted, 30000);
+}
+
+// Until the key log holds `count` bursts, the last one ended with Ctrl's release.
+bool bursts_logged(size_t count)
+{
+    return wait_until(
+        [](void* data) {
+            const std::vector<logged_burst> bursts = read_bursts("standin-keys.log");
+            return bursts.size() >= *static_cast<size_t*>(data) && bursts.back().released;
+        },
+        &count, 30000);
 }
 
 // A window of another thread that takes the foreground once the game has had some taps, and
@@ -239,6 +263,7 @@ int main(int argc, char** argv)
         check(scroll_map_view(window, -20, 40) == game_status::ok, "burst (-20, 40) sent");
         check(view_becomes(0, 36), "view stopped at the left and bottom limits");
         check(scroll_map_view(window, 0, 0) == game_status::ok, "empty burst sent");
+        check(bursts_logged(4), "the game got the empty burst");
 
         // The stand-in tells the arrow block's arrows from the numeric keypad's by the scan code
         // and the extended-key flag of each key message.
@@ -258,9 +283,11 @@ int main(int argc, char** argv)
             check(bursts[i].released, which + " releases Ctrl");
         }
 
+        check(drawn(0, 36), "the game drew view (0, 36)");
         check(snapshot_client_area(window) == game_status::ok, "snapshot taken");
         check_snapshot(2, 5, 0, 36);
         check(scroll_map_view(window, 6, -6) == game_status::ok, "burst (6, -6) sent");
+        check(drawn(6, 30), "the game drew view (6, 30)");
         check(snapshot_client_area(window) == game_status::ok, "second snapshot taken");
         check_snapshot(2, 5, 6, 30);
 

@@ -76,8 +76,10 @@ int main(int argc, char** argv)
     if (argc == 4 && std::strcmp(argv[1], "--hold") == 0) {
         HANDLE file = CreateFileA(argv[2], GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+        DeleteFileA("let-go");
         std::ofstream("holding") << "yes";
         Sleep(static_cast<DWORD>(std::atoi(argv[3])));
+        std::ofstream("let-go") << "yes";
         CloseHandle(file);
         return 0;
     }
@@ -88,13 +90,14 @@ int main(int argc, char** argv)
     SetCurrentDirectoryA(work.c_str());
 
     check(replace_with("held.txt", "earlier"), "the first file is written");
-    // Held for a moment: the replacement waits for it and succeeds.
+    // Held for a moment (a third of the 2 s the replacement waits): it waits for the holder to
+    // let go, which the holder notes just before, and succeeds.
     HANDLE holder = hold_open("held.txt", 600);
     check(holder != nullptr, "the holding program started");
-    const DWORD start = GetTickCount();
     check(replace_with("held.txt", "later"), "a file held for a moment is replaced once let go");
     check(read_file("held.txt") == "later", "and holds the new content");
-    check(GetTickCount() - start >= 300, "the replacement waited for the holder");
+    check(GetFileAttributesA("let-go") != INVALID_FILE_ATTRIBUTES,
+          "the replacement waited for the holder");
     WaitForSingleObject(holder, 10000);
     CloseHandle(holder);
 
@@ -141,7 +144,7 @@ int main(int argc, char** argv)
     WaitForSingleObject(holder, 10000);
     CloseHandle(holder);
 
-    for (const char* name : {"held.txt", "holding", "first.txt", "second.txt"})
+    for (const char* name : {"held.txt", "holding", "let-go", "first.txt", "second.txt"})
         DeleteFileA(name);
     return closing_line();
 }

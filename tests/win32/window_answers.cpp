@@ -1,7 +1,8 @@
 // Asks the tool's window, while a capture runs, whether it answers: waits for its title to show
 // the capture's progress ("Tilequilt - 3 of 9"), then sends it a message that does nothing, with
 // a timeout, again and again until the title is back to "Tilequilt". Windows marks a window that
-// answers nothing for 5 seconds "Not Responding". Prints how many were answered.
+// answers nothing for 5 seconds "Not Responding": a message is given as long. Prints how many
+// were answered.
 #include <windows.h>
 
 #include <cstdio>
@@ -52,7 +53,7 @@ int main()
     while (progress_window().window) {
         DWORD_PTR result = 0;
         ++asked;
-        if (SendMessageTimeoutA(found.window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK, 2000,
+        if (SendMessageTimeoutA(found.window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK, 5000,
                                 &result))
             ++answered;
         Sleep(100);
