@@ -19,6 +19,12 @@ file "$shipped/packaging/README.txt" | grep -q "CRLF line terminators" ||
   fail "README.txt has no Windows line ends"
 ! grep -nE 'scripts/|docs/|\]\(' "$shipped/packaging/README.txt" ||
   fail "README.txt speaks of the sources, or links to what the ZIP does not hold"
+! grep -niE 'debian|\<apt\>|sudo|weston|winecfg|man tilequilt|```|^#|\*\*' "$shipped/packaging/README.txt" ||
+  fail "README.txt speaks of Linux, or is Markdown rather than plain text"
+! tr -d '\r' <"$shipped/packaging/README.txt" | grep -nE '^.{80,}' ||
+  fail "README.txt has lines of 80 characters or more"
+grep -q "Double-click tilequilt.exe" "$shipped/packaging/README.txt" ||
+  fail "README.txt does not start the player with a double-click"
 file "$shipped/packaging/tilequilt.ico" | grep -q "icon resource - 8 icons, 16x16" ||
   fail "the programs' icon does not hold its eight sizes, 16 to 256 pixels"
 set -- "$@" "$shipped/app/tilequilt.exe" "$shipped/standin/tilequilt-standin.exe"
